@@ -24,7 +24,7 @@ set(frameloom_unity_targets vesk graphics med common kmf2 brm authed quillmere_c
 # the platform layer's win32:: from inside the window layer, which has a win32 namespace of its own; the
 # SIMD kernels switch the target's instruction set.
 set(frameloom_unity_alone
-    med/src/med/timeline/SettingsReader.cpp med/src/med/editor/SlideshowDivadAvidavPreviewPanel.cpp
+    med/src/med/controls/EscapeWatch.cpp med/src/med/timeline/SettingsReader.cpp med/src/med/editor/SlideshowDivadAvidavPreviewPanel.cpp
     vesk/src/vesk/gui/PngLoader.cpp med/src/med/effects/KenBurnsPanel.cpp med/src/med/effects/MusicEffects.cpp
     med/src/med/production/EncodeWizard.cpp med/src/med/production/EncodeWizardDisc.cpp
     med/src/med/editor/ProduceCommands.cpp med/src/med/production/ProduceWorkflow.cpp

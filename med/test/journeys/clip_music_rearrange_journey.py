@@ -145,7 +145,8 @@ def run(j):
 
     def music_dialog(label, loops=None):
         """The Music dialog seen (its screenshot), its repetitions set to loops when given, and OK."""
-        windows = j.names()
+        # The main window is no new window, also when a busy machine's listing just before left it out.
+        windows = set(j.names()) | {main}
         j.press(j.control(main, name="MovieMusicButton"))
         dialog = j.new_window(windows, timeout=10)
         edit = j.control(dialog, name="MusicLoopEdit")

@@ -414,11 +414,15 @@ class Journey:
     def type(self, text, delay=40):
         self.x("type", "--delay", delay, text)
 
+    # The two presses of a double click come this close: GTK counts them by the time between them on the
+    # server, which a busy machine stretches while the tool sleeps between its clicks.
+    DOUBLE_CLICK_GAP = 30
+
     def click(self, window, x, y, button=1, double=False):
         """A click at (x, y) inside window."""
         self.x("mousemove", "--window", window, x, y, check=True)
         time.sleep(0.1)
-        self.x("click", "--repeat", 2 if double else 1, button)
+        self.x("click", "--repeat", 2 if double else 1, "--delay", self.DOUBLE_CLICK_GAP, button)
 
     def geometry(self, window):
         out = self.x("getwindowgeometry", "--shell", window)
@@ -481,8 +485,8 @@ class Journey:
     def picture_settings(self, main, n=0):
         """Picture settings of the n-th slide (0 the first), opened by its button with the slide chosen."""
         self.press(self.items(main, "PictureItem", count=n + 1)[n])
-        time.sleep(0.3)
-        self.press(self.control(main, name="EditMovieButton"))
+        # The button is enabled for a chosen slide once the window has seen the click.
+        self.press(self.control(main, name="EditMovieButton", enabled=True))
         return self.window("Picture settings", timeout=10)
 
     def items(self, window, kind=None, count=1):
@@ -502,11 +506,11 @@ class Journey:
         """A click at (x, y) of the screen."""
         self.x("mousemove", int(x), int(y), check=True)
         time.sleep(0.1)
-        self.x("click", "--repeat", 2 if double else 1, button)
+        self.x("click", "--repeat", 2 if double else 1, "--delay", self.DOUBLE_CLICK_GAP, button)
 
-    def drag(self, start, end, steps=10):
+    def drag(self, start, end, steps=10, held=None):
         """A drag with the left button from screen point start to end: pressed, moved in steps as a hand
-        moves it, released."""
+        moves it, released. held, when given, is done with the button still down at end (a key typed)."""
         self.x("mousemove", int(start[0]), int(start[1]), check=True)
         time.sleep(0.1)
         self.x("mousedown", 1)
@@ -515,6 +519,8 @@ class Journey:
                    int(start[1] + (end[1] - start[1]) * n / steps))
             time.sleep(0.03)
         time.sleep(0.1 * SCALE)
+        if held:
+            held()
         self.x("mouseup", 1)
         time.sleep(0.1)
 

@@ -28,9 +28,10 @@ def starts(j, path):
 
 
 def run(j):
-    photos = j.photos(3)
+    photos = j.photos(8)
     path = os.path.join(j.home, "Documents", "position.flmprj")
-    # Slides at 0-4.5, 6-10.5 and 12-16.5 s with crossfades between.
+    # Slides at 0-4.5, 6-10.5, 12-16.5 s and so on up to 46.5 s, with crossfades between: played from 6.5 s,
+    # the show lasts long enough for a busy machine to see it play, pause and go on before it ends.
     j.write_project(path, photos, duration=4.5)
     j.start("-open", path)
     main = j.window(MAIN + " - ", timeout=30)
@@ -117,7 +118,7 @@ def run(j):
     new_text("Played")
     got = save("text after playing")
     played = [t for t in got if t not in before]
-    j.check(len(played) == 1 and 6.9 < played[0] < 16.5,
+    j.check(len(played) == 1 and 6.9 < played[0] < 46.5,
             "after Stop the text starts where the playback stopped (after 6.5 s): %r" % got)
 
     j.key("ctrl+q", window=main)

@@ -1,8 +1,8 @@
 """Drags on the time line: a project loaded twice over itself, then a slide dragged, moves that slide once and
 nothing else; every drag (a slide, a caption's bar) marks the project changed, Ctrl+Z takes it back and
 Ctrl+Y brings it again; a slide turned with the arrow key is such an edit too; Ctrl+Z while a slide is held
-in a drag leaves no slide twice; after a drag Quit asks before the work is lost. Each step is read back from
-the saved project."""
+in a drag leaves no slide twice; Escape typed during a drag or a resize ends it with nothing changed; after a
+drag Quit asks before the work is lost. Each step is read back from the saved project."""
 import os
 import time
 
@@ -100,20 +100,31 @@ def run(j):
 
     # Ctrl+Z while a slide is still held in a drag takes the turn back; letting go then drops nothing: the
     # slide held is not put into the show read back, a second time.
-    start, end = slides()[0]["point"], slides()[4]["point"]
-    j.x("mousemove", start[0], start[1], check=True)
-    time.sleep(0.1)
-    j.x("mousedown", 1)
-    for n in range(1, 11):
-        j.x("mousemove", int(start[0] + (end[0] - start[0]) * n / 10), start[1])
-        time.sleep(0.03)
-    j.key("ctrl+z", window=main)
-    time.sleep(1.0 * journey.SCALE)
-    j.x("mouseup", 1)
-    time.sleep(0.5 * journey.SCALE)
+    j.drag(slides()[0]["point"], slides()[4]["point"],
+           held=lambda: (j.key("ctrl+z", window=main), time.sleep(1.0 * journey.SCALE)))
     save("Ctrl+Z during a drag")
     j.assert_equal(order(), dragged, "the slides after Ctrl+Z during a drag and letting go")
     j.assert_equal(turns(), [0] * 6, "the slides' turns after Ctrl+Z during a drag")
+
+    # Escape typed while a slide is held in a drag, and while a slide's right edge is pulled, ends it with
+    # nothing changed: let go after moving on, nothing is dropped or stretched and no undo step is made. Saved
+    # then, the project is the one saved before, and Ctrl+Y still brings back the turn undone before.
+    def saved():
+        root = j.project(path)
+        return ([(t.tag, os.path.basename(t.get("filename") or ""), t.get("duration")) for t in root.find("tracks")],
+                [(s.get("fromposition"), s.get("duration")) for s in root.iter("subtitle")])
+    kept = saved()
+    shown = slides()
+    x, y, w, h = shown[1]["rect"]
+    edge = (x + w - 3, y + h // 2)
+    for start, end in ((shown[0]["point"], shown[4]["point"]), (edge, (edge[0] + 150, edge[1]))):
+        j.drag(start, end, held=lambda: (j.key("Escape"), j.x("mousemove", end[0] + 40, end[1])))
+    save("drag and resize ended by Escape")
+    j.assert_equal(saved(), kept, "the project after a drag and a resize ended by Escape")
+    j.key("ctrl+y", window=main)
+    marked("Ctrl+Y after the Escapes")
+    save("turn redone after the Escapes")
+    j.assert_equal(turns(), turned, "the slides' turns after Ctrl+Y past the Escapes")
 
     # An unsaved drag is not lost without a question: Quit asks, Yes ends.
     j.drag(slides()[0]["point"], slides()[4]["point"])

@@ -96,7 +96,8 @@ def run(j):
             j.key("Delete")
         elif step[0] == "button":
             j.press(shown[step[1]])
-            j.press(j.control(main, name="MovieDeleteButton"))
+            # Enabled once the window has seen the slide chosen: a click before that is lost.
+            j.press(j.control(main, name="MovieDeleteButton", enabled=True))
         else:
             # The context menu's Add (its first entry) opens the file dialog for the time under the pointer.
             def menu():

@@ -47,7 +47,10 @@ class CRecorder : public med::IDynamicRowListBoxDragListener,
 public:
     void onDragStart(CDynamicRowListBox*, int row, int index) override { events.push_back(fmt("dragstart", row, index)); }
     void onDragMove(CDynamicRowListBox*, int, int) override { ++moves; }
-    void onDragEnd(CDynamicRowListBox*, int row, int index, int) override { events.push_back(fmt("dragend", row, index)); }
+    void onDragEnd(CDynamicRowListBox*, int row, int index, int x) override {
+        events.push_back(fmt("dragend", row, index));
+        endX = x;
+    }
     void onResizeStart(CDynamicRowListBox*, int row, int index) override { events.push_back(fmt("resizestart", row, index)); }
     void getResizeLimits(CDynamicRowListBox*, int, int, double& minimum, double& maximum) override {
         EXPECT_EQ(minimum, -1);
@@ -55,7 +58,10 @@ public:
         minimum = minDuration;
         maximum = maxDuration;
     }
-    void onResizeEnd(CDynamicRowListBox*, int row, int index, int) override { events.push_back(fmt("resizeend", row, index)); }
+    void onResizeEnd(CDynamicRowListBox*, int row, int index, int x) override {
+        events.push_back(fmt("resizeend", row, index));
+        endX = x;
+    }
     void onItemSelected(CDynamicRowListBox*, Item* item) override { selected.push_back(item); }
     void onItemRemoved(CDynamicRowListBox*, Item* item) override { removed.push_back(item); }
     void onSelectTime(CDynamicRowListBox*, double time, int reason) override { times.emplace_back(time, reason); }
@@ -66,6 +72,7 @@ public:
 
     std::vector<std::string> events;
     int moves = 0;
+    int endX = -1;
     std::vector<Item*> selected;
     std::vector<Item*> removed;
     std::vector<std::pair<double, int>> times;
@@ -152,6 +159,22 @@ protected:
         up();
         if (modifier) simulator.KeyUp(modifier);
         settle();
+    }
+
+    // A pointer or key event as the window gets it, straight from the queue: each carries its own place,
+    // whatever the moves before it said.
+    void send(wxEventType type, int x, int y, bool leftDown) {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, y));
+        event.SetLeftDown(leftDown);
+        event.SetEventObject(box);
+        box->GetEventHandler()->ProcessEvent(event);
+    }
+    void key(int code) {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = code;
+        event.SetEventObject(box);
+        box->GetEventHandler()->ProcessEvent(event);
     }
 
     std::unique_ptr<med::test::ScopedGlobal<med::CSkinManager>> skin;
@@ -553,6 +576,160 @@ TEST_F(RowListBox, APressOnEmptySpaceScrubsUntilTheRelease) {
     move(125, 25);
     up();
     EXPECT_TRUE(recorder.times.empty());
+}
+
+// A busy machine hands the window the moves late or not at all: the release's own place ends the gesture.
+TEST_F(RowListBox, TheReleaseEndsAGestureWhereTheButtonIsLetGo) {
+    auto row = addRow();
+    box->setZoom(10);
+    struct Case {
+        const char* what;
+        int hover, press;        // the last move seen before the press, and the press
+        std::vector<int> moves;  // seen with the button held
+        int release;
+        std::vector<std::string> events;
+        int endX;
+        double from;
+    };
+    const std::vector<std::string> dragged{"dragstart 0 0", "dragend 0 0"}, resized{"resizestart 0 0", "resizeend 0 0"};
+    for (const Case& c : {Case{"drag", 120, 120, {140}, 300, dragged, 295, 10},
+                          Case{"drag, no move seen", 120, 120, {}, 300, dragged, 295, 10},
+                          Case{"drag, released at the last move", 120, 120, {140}, 140, dragged, 135, 10},
+                          Case{"click", 120, 120, {}, 124, {}, -1, 10},
+                          Case{"left edge", 108, 108, {100}, 60, resized, 55, 5.5},
+                          Case{"left edge, no move seen", 108, 108, {}, 60, resized, 55, 5.5},
+                          Case{"left edge, released at the last move", 108, 108, {100}, 100, resized, 95, 9.5},
+                          Case{"left edge, the move onto it not seen", 125, 108, {100}, 60, resized, 55, 5.5}}) {
+        SCOPED_TRACE(c.what);
+        auto item = addItem(*row, 10, 14);  // x 105..145
+        item->setResizable(true);
+        recorder.events.clear();
+        recorder.endX = -1;
+        send(wxEVT_MOTION, c.hover, 25, false);
+        send(wxEVT_LEFT_DOWN, c.press, 25, true);
+        for (int x : c.moves) send(wxEVT_MOTION, x, 25, true);
+        send(wxEVT_LEFT_UP, c.release, 25, false);
+        EXPECT_FALSE(box->isDragging());
+        EXPECT_FALSE(box->isResizing());
+        EXPECT_FALSE(box->HasCapture());
+        EXPECT_EQ(recorder.events, c.events);
+        EXPECT_EQ(recorder.endX, c.endX);
+        EXPECT_DOUBLE_EQ(item->getFrom(), c.from);
+        EXPECT_DOUBLE_EQ(item->getTo(), 14);
+        row->removeItem(item.get());
+    }
+
+    // A scrub reports the time where the button is let go too.
+    recorder.times.clear();
+    send(wxEVT_MOTION, 205, 25, false);
+    send(wxEVT_LEFT_DOWN, 205, 25, true);
+    send(wxEVT_MOTION, 305, 25, true);
+    send(wxEVT_LEFT_UP, 405, 25, false);
+    std::vector<double> times;
+    for (const auto& [t, reason] : recorder.times) times.push_back(t);
+    EXPECT_EQ(times, (std::vector<double>{20, 30, 40}));
+}
+
+// Escape ends a drag or a resize with the items where they were and no listener told of an end; the button
+// still held starts nothing more, and the next press works as ever.
+TEST_F(RowListBox, EscapeEndsADragOrAResizeWithNothingChanged) {
+    auto row = addRow();
+    auto a = addItem(*row, 0, 4);    // x 5..45
+    auto b = addItem(*row, 10, 14);  // x 105..145
+    box->setZoom(10);
+    struct Case {
+        const char* what;
+        bool resizable, moveSeen;
+        int press, move;
+        std::vector<std::string> started;
+    };
+    for (const Case& c : {Case{"drag", false, true, 120, 160, {"dragstart 0 1"}},
+                          Case{"left edge", true, true, 108, 60, {"resizestart 0 1"}},
+                          Case{"drag, its moves not come yet", false, false, 120, 160, {}},
+                          Case{"left edge, its moves not come yet", true, false, 108, 60, {}}}) {
+        SCOPED_TRACE(c.what);
+        b->setResizable(c.resizable);
+        box->setSelection({b});
+        recorder.events.clear();
+        send(wxEVT_MOTION, c.press, 25, false);
+        send(wxEVT_LEFT_DOWN, c.press, 25, true);
+        if (c.moveSeen) {
+            send(wxEVT_MOTION, c.move, 25, true);
+            ASSERT_TRUE(box->isDragging() || box->isResizing());
+        }
+        key(WXK_ESCAPE);
+        EXPECT_FALSE(box->isDragging());
+        EXPECT_FALSE(box->isResizing());
+        EXPECT_FALSE(box->HasCapture());
+        EXPECT_DOUBLE_EQ(b->getFrom(), 10);
+        EXPECT_DOUBLE_EQ(b->getTo(), 14);
+        // Moved on and let go with the button held since: nothing starts, nothing ends.
+        send(wxEVT_MOTION, c.move - 20, 25, true);
+        send(wxEVT_MOTION, c.press, 25, true);
+        send(wxEVT_MOTION, c.move, 25, true);
+        EXPECT_FALSE(box->isDragging());
+        EXPECT_FALSE(box->isResizing());
+        send(wxEVT_LEFT_UP, c.move, 25, false);
+        EXPECT_EQ(recorder.events, c.started);
+        EXPECT_DOUBLE_EQ(b->getFrom(), 10);
+        EXPECT_DOUBLE_EQ(b->getTo(), 14);
+        EXPECT_EQ(box->getSelection(), (std::vector<ItemP>{b}));
+    }
+    // Escape with no gesture running is left to the window.
+    bool passedOn = false;
+    frame->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& e) { passedOn = e.GetKeyCode() == WXK_ESCAPE; });
+    key(WXK_ESCAPE);
+    EXPECT_TRUE(passedOn);
+    // The next press drags again.
+    b->setResizable(false);
+    send(wxEVT_MOTION, 120, 25, false);
+    send(wxEVT_LEFT_DOWN, 120, 25, true);
+    send(wxEVT_MOTION, 160, 25, true);
+    EXPECT_TRUE(box->isDragging());
+    send(wxEVT_LEFT_UP, 160, 25, false);
+    EXPECT_EQ(recorder.events.back(), "dragend 0 1");
+    (void)a;
+}
+
+// The key typed on the keyboard while the button is held, through the display: the window's own key events
+// stop while it holds the pointer.
+TEST_F(RowListBox, EscapeTypedWhileTheButtonIsHeldEndsTheDrag) {
+    auto row = addRow();
+    auto item = addItem(*row, 10, 14);  // x 105..145
+    box->setZoom(10);
+    move(121, 25);
+    move(120, 25);
+    down();
+    move(160, 25);
+    ASSERT_TRUE(box->isDragging());
+    simulator.Char(WXK_ESCAPE);
+    EXPECT_TRUE(vesk::test::pumpEvents([&] { return !box->isDragging(); }, 3000, true));
+    move(200, 25);
+    up();
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"dragstart 0 0"}));
+    EXPECT_DOUBLE_EQ(item->getFrom(), 10);
+}
+
+// A press still held on the list (a dialog opened on it takes the release) keeps nobody else's Escape.
+TEST_F(RowListBox, EscapeTypedIntoAnotherWindowStaysThere) {
+    auto row = addRow();
+    addItem(*row, 10, 14);  // x 105..145
+    box->setZoom(10);
+    send(wxEVT_MOTION, 120, 25, false);
+    send(wxEVT_LEFT_DOWN, 120, 25, true);
+    auto* other = new wxFrame(nullptr, wxID_ANY, "other", wxPoint(0, 400), wxSize(300, 200));
+    auto* field = new wxTextCtrl(other, wxID_ANY);
+    other->Show();
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return other->IsShownOnScreen(); }, 5000, true));
+    other->Raise();
+    field->SetFocus();
+    ASSERT_TRUE(vesk::test::pumpEvents([&] { return other->IsActive(); }, 3000, true));
+    bool escaped = false;
+    other->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& e) { escaped = escaped || e.GetKeyCode() == WXK_ESCAPE; });
+    simulator.Char(WXK_ESCAPE);
+    EXPECT_TRUE(vesk::test::pumpEvents([&] { return escaped; }, 3000, true));
+    send(wxEVT_LEFT_UP, 120, 25, false);
+    other->Destroy();
 }
 
 TEST_F(RowListBox, RightClicks) {

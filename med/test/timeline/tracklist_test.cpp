@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../../../vesk/test/private_display.h"
@@ -105,6 +106,13 @@ public:
         this->updateResize();
     }
     void finishResize() { this->endResize(false); }
+    // A resize begun as the pointer begins it, from the grip on the item's edge.
+    void beginResizeOf(const med::CDynamicRowListBox::ItemP& item, int row, bool left) {
+        this->m_hover.item = item;
+        this->m_hover.rowIndex = row;
+        this->m_resizeLeftEdge = left;
+        this->beginResize();
+    }
     void pointAt(double t, int row) {
         const auto points = this->timePositions(t);
         const int y = this->rowsHeightAbove(row) + 2;
@@ -879,6 +887,56 @@ TEST_F(TrackList, ResizeLimitsAndRipple) {
     plain->resize(c, row, true, c->getTo() - 0.2);
     plain->endResize(false);
     EXPECT_NEAR(c->getDuration(), 1, 1e-9);
+}
+
+// Escape ends a drag or a resize of the show with every row as it was: the slides after a stretched one, the
+// captions on them and the songs.
+TEST_F(TrackList, ACancelledGestureLeavesTheShowAsItWas) {
+    const int row = pictureRow(show);
+    auto spans = [this] {
+        std::vector<std::tuple<const void*, double, double>> all;
+        for (int r = 0; r < show->getRowCount(); ++r)
+            for (int i = 0; i < show->getRow(r)->getItemCount(); ++i) {
+                const auto item = show->getRow(r)->getItem(i);
+                all.emplace_back(item.get(), item->getFrom(), item->getTo());
+            }
+        return all;
+    };
+    const struct {
+        const char* what;
+        int slide;
+        bool resize, left;
+        double by;  // from the edge held, or the time of the drag
+    } cases[] = {
+        {"the second slide stretched", 1, true, false, 3},
+        {"the second slide shortened", 1, true, false, -3},
+        {"the last slide shortened from its left edge", 4, true, true, 2},
+        {"the fourth slide dragged to the front", 3, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto slides = laidOutFiveSlides(show);
+        subtitle(show, slides[1]->getFrom() + 0.5, slides[1]->getFrom() + 2.5);
+        subtitle(show, slides[2]->getFrom(), slides[3]->getTo());
+        musicItem(show, Kind::Music, "/music/1000.mp3", 0, show->getPictureRow()->getEndTime());
+        const auto before = spans();
+        const auto& item = slides[size_t(c.slide)];
+        if (c.resize) {
+            show->beginResizeOf(item, row, c.left);
+            show->resize(item, row, c.left, (c.left ? item->getFrom() : item->getTo()) + c.by);
+            ASSERT_NE(spans(), before) << "the resize moved something";
+        } else {
+            show->hold({item}, row, c.by);
+        }
+        EXPECT_TRUE(show->cancelGesture());
+        EXPECT_FALSE(show->isDragging());
+        EXPECT_FALSE(show->isResizing());
+        EXPECT_FALSE(show->HasCapture());
+        EXPECT_EQ(spans(), before);
+        show->release();
+        EXPECT_EQ(spans(), before) << "let go after Escape";
+        EXPECT_FALSE(show->cancelGesture()) << "nothing left to cancel";
+    }
 }
 
 TEST_F(TrackList, DeletingAPictureTakesOnlyItsTransition) {

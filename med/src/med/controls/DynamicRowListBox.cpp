@@ -14,6 +14,7 @@
 #include <condition_variable>
 
 #include "graphics/components/CustomWxScrollBar.h"
+#include "med/controls/EscapeWatch.h"
 #include "med/services/Helpers.h"
 #include "med/services/SkinManager.h"
 
@@ -122,6 +123,7 @@ CDynamicRowListBox::CDynamicRowListBox(wxWindow* parent, wxWindowID id, const wx
 }
 
 CDynamicRowListBox::~CDynamicRowListBox() {
+    m_escapeWatch.reset();
     // The thread may ask for repaints: it ends before anything it reaches goes.
     m_smoothScrolling.reset();
     m_autoScrollTimer.Stop();
@@ -810,14 +812,13 @@ void CDynamicRowListBox::onMouseMove(wxMouseEvent& event) {
             return;
         }
     }
-    if (m_resizeArmed && !m_resizing && event.LeftIsDown() && m_hover.item && m_hover.item->isResizable()) {
-        m_resizeArmed = false;
-        beginResize();
-    } else if (!m_resizing && !m_dragging && event.LeftIsDown() && m_pressed.item && m_pressed.item->isDraggable() &&
-               m_mouseDownPosition.x >= 0 && m_mouseDownPosition.y >= 0 &&
-               (std::abs(pointer.x - m_mouseDownPosition.x) > 5 || std::abs(pointer.y - m_mouseDownPosition.y) > 5)) {
-        beginDrag();
+    if (m_gestureCancelled) {
+        // The button still held after Escape starts nothing until it is let go.
+        m_mousePosition = pointer;
+        if (event.LeftIsDown()) return;
+        m_gestureCancelled = false;
     }
+    if (event.LeftIsDown()) startGesture(pointer);
     if (m_resizing) {
         m_mousePosition = pointer;
         updateResize();
@@ -830,6 +831,10 @@ void CDynamicRowListBox::onMouseMove(wxMouseEvent& event) {
         repaint();
         return;
     }
+    hoverAt(pointer);
+}
+
+void CDynamicRowListBox::hoverAt(const wxPoint& pointer) {
     m_mousePosition = pointer;
     m_hover = hitAt(pointer.x, pointer.y);
     m_resizeArmed = false;
@@ -860,7 +865,11 @@ void CDynamicRowListBox::onLeftDown(wxMouseEvent& event) {
     // A click gives the list the keys as the pointer coming in does: Delete after a click deletes what
     // was clicked, also when the pointer never left the list since the keys went elsewhere.
     takeKeysInActiveWindow(this);
+    m_gestureCancelled = false;
     m_mouseDownPosition = event.GetPosition();
+    // The press is where the pointer is, and the edge it grips arms a resize, also when the move there
+    // never came.
+    if (m_mouseDownPosition != m_mousePosition) hoverAt(m_mouseDownPosition);
     SItemHit hit = hitAt(m_mouseDownPosition.x, m_mouseDownPosition.y);
     if (!hit.item) {
         m_selection.clear();
@@ -871,6 +880,8 @@ void CDynamicRowListBox::onLeftDown(wxMouseEvent& event) {
         repaint();
         return;
     }
+    if (!m_escapeWatch) m_escapeWatch = std::make_unique<CEscapeWatch>([this] { return cancelGesture(); });
+    m_escapeWatch->start(this);
     const int row = rowAtY(m_mouseDownPosition.y);
     if (row != m_selectionRow) m_selection.clear();
     m_selectionRow = row;
@@ -910,8 +921,23 @@ void CDynamicRowListBox::onLeftDown(wxMouseEvent& event) {
 }
 
 void CDynamicRowListBox::onLeftUp(wxMouseEvent& event) {
+    // The release's own place ends the gesture: on a busy machine the moves before it may come late, or
+    // not at all, and the last one seen lies short of where the button was let go.
+    const wxPoint released = event.GetPosition();
+    if (m_escapeWatch) m_escapeWatch->stop();
+    if (m_gestureCancelled) {
+        m_gestureCancelled = false;
+        m_mouseDownPosition = kNoPress;
+        m_pressed = SItemHit();
+        return;
+    }
+    if (m_scrubbing && m_selectTimeListener && released != m_mousePosition)
+        m_selectTimeListener->onSelectTime(this, timeAtPoint(released.x, released.y), 1);
+    if (!m_dragging && !m_resizing && !m_scrubbing && released != m_mouseDownPosition) startGesture(released);
     m_mouseDownPosition = kNoPress;
     m_scrubbing = false;
+    if (m_dragging || m_resizing) m_mousePosition = released;
+    if (m_resizing) updateResize();
     if (m_dragging) {
         endDrag(false);
     } else if (!event.ShiftDown() && !event.ControlDown() && m_selection.size() > 1) {
@@ -1009,7 +1035,7 @@ void CDynamicRowListBox::onCaptureLost(wxMouseCaptureLostEvent&) {
 void CDynamicRowListBox::onCharHook(wxKeyEvent& event) {
     if (event.GetKeyCode() == WXK_DELETE)
         deleteSelection();
-    else
+    else if (event.GetKeyCode() != WXK_ESCAPE || !cancelGesture())
         event.Skip();
 }
 
@@ -1018,6 +1044,29 @@ void CDynamicRowListBox::onKeyDown(wxKeyEvent& event) {
         selectAll();
     else
         event.Skip();
+}
+
+// ---- gestures ----
+
+void CDynamicRowListBox::startGesture(const wxPoint& pointer) {
+    if (m_resizeArmed && !m_resizing && m_hover.item && m_hover.item->isResizable()) {
+        m_resizeArmed = false;
+        beginResize();
+    } else if (!m_resizing && !m_dragging && m_pressed.item && m_pressed.item->isDraggable() &&
+               m_mouseDownPosition.x >= 0 && m_mouseDownPosition.y >= 0 &&
+               (std::abs(pointer.x - m_mouseDownPosition.x) > 5 || std::abs(pointer.y - m_mouseDownPosition.y) > 5)) {
+        beginDrag();
+    }
+}
+
+bool CDynamicRowListBox::cancelGesture() {
+    // A press on an item still held counts too: the moves that begin its drag may not have come yet.
+    if (!m_dragging && !m_resizing && !m_pressed.item) return false;
+    m_gestureCancelled = true;
+    m_resizeArmed = false;
+    if (m_dragging) endDrag(true);
+    if (m_resizing) endResize(true);
+    return true;
 }
 
 // ---- dragging ----
@@ -1070,6 +1119,16 @@ void CDynamicRowListBox::endDrag(bool cancel) {
 void CDynamicRowListBox::beginResize() {
     m_resize = m_hover;
     m_resizing = true;
+    // A resize moves more than its item (what follows it, what is anchored to it): a cancel puts every
+    // row back as it was.
+    m_spansBeforeResize.clear();
+    for (auto& row : m_rows) {
+        auto& spans = m_spansBeforeResize.emplace_back();
+        for (int i = 0; i < row->getItemCount(); ++i) {
+            ItemP item = row->getItem(i);
+            spans.push_back({item, item->getFrom(), item->getTo()});
+        }
+    }
     if (m_resizeListener) m_resizeListener->onResizeStart(this, m_resize.rowIndex, m_resize.indexInRow);
     if (!HasCapture()) CaptureMouse();
     m_autoScrollTimer.Start(5, wxTIMER_CONTINUOUS);
@@ -1104,6 +1163,8 @@ void CDynamicRowListBox::endResize(bool cancel) {
     const bool wasResizing = m_resizing;
     m_resizing = false;
     if (HasCapture()) ReleaseMouse();
+    if (cancel && wasResizing) restoreSpansBeforeResize();
+    m_spansBeforeResize.clear();
     if (!cancel && wasResizing && m_resizeListener)
         m_resizeListener->onResizeEnd(this, m_resize.rowIndex, m_resize.indexInRow,
                                       m_mousePosition.x + int(m_smoothScrolling->current.load()) -
@@ -1115,6 +1176,26 @@ void CDynamicRowListBox::endResize(bool cancel) {
     m_resizeArmed = false;
     m_resizeLeftEdge = false;
     repaint();
+}
+
+void CDynamicRowListBox::restoreSpansBeforeResize() {
+    for (size_t r = 0; r < m_rows.size() && r < m_spansBeforeResize.size(); ++r) {
+        auto& row = m_rows[r];
+        const auto& spans = m_spansBeforeResize[r];
+        bool same = row->getItemCount() == int(spans.size());
+        for (int i = 0; same && i < row->getItemCount(); ++i) same = row->getItem(i) == spans[size_t(i)].item;
+        if (!same) {
+            // An item the resize took out (a caption squeezed to nothing) comes back in its place.
+            auto* items = dynamic_cast<CDynamicRowListBoxRowImpl*>(row.get());
+            if (!items) continue;
+            items->clearItems();
+            for (const auto& span : spans) items->addItem(span.item);
+        }
+        for (const auto& span : spans) {
+            span.item->setFrom(span.from);
+            span.item->setTo(span.to);
+        }
+    }
 }
 
 // ---- auto-scrolling ----

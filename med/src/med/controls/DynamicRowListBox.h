@@ -30,6 +30,7 @@ class CCustomWxScrollBarBase;
 namespace med {
 
 class CDynamicRowListBox;
+class CEscapeWatch;
 
 class IDynamicRowListBoxDragListener {
 public:
@@ -117,6 +118,9 @@ public:
     virtual void getLineRange(double from, double to, double& lineFrom, double& lineTo);
     virtual void removeItemAt(int row, int index);
     virtual void removeItem(CDynamicRowListBoxRowItem* item);
+    // Ends a drag or a resize that runs as if it never began (the items where they were, no listener told);
+    // the held button starts nothing more until it is let go. False when no item is held.
+    bool cancelGesture();
     virtual void beginDrag();
     virtual void dragMove();
     virtual void endDrag(bool cancel);
@@ -207,6 +211,16 @@ protected:
     bool m_resizeLeftEdge = false;
     bool m_resizeArmed = false;
     SItemHit m_pressed;
+    // Escape ended the gesture while the button is still held.
+    bool m_gestureCancelled = false;
+    struct SSpan {
+        ItemP item;
+        double from = 0, to = 0;
+    };
+    // Every row's items and times when the resize began.
+    std::vector<std::vector<SSpan>> m_spansBeforeResize;
+    // Escape from a press on an item to its release: the key events the window gets stop meanwhile.
+    std::unique_ptr<CEscapeWatch> m_escapeWatch;
     wxPoint m_mouseDownPosition;
     ItemP m_contextItem;
     wxPoint m_contextPosition;
@@ -250,6 +264,11 @@ private:
     void onDeleteCommand(wxCommandEvent& event);
     void onTimer(wxTimerEvent& event);
     void scrollTo(int target);
+    // A drag or a resize from the press, once the pointer (held down) is at pointer.
+    void startGesture(const wxPoint& pointer);
+    // The item under the pointer, its cursor, and whether the press there grips an edge.
+    void hoverAt(const wxPoint& pointer);
+    void restoreSpansBeforeResize();
     SRowDrawContext resizeContext(const SItemHit& hit);
 
     wxDECLARE_EVENT_TABLE();

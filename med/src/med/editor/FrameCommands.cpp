@@ -204,6 +204,7 @@ void CSlideshowDivadAvidavFrame::onCharHook(wxKeyEvent& event) {
     if (m_trackList && event.GetId() == 0) event.SetId(m_trackList->GetId());
     switch (key) {
         case WXK_ESCAPE:
+            if (cancelTimelineGesture()) return;
             if (m_canvas && m_canvas->isSearching()) {
                 m_canvas->abortCutSearch();
                 return;
@@ -251,7 +252,7 @@ void bindFrameCommands(CSlideshowDivadAvidavFrame& frame) {
         list->Bind(wxEVT_CHAR_HOOK, [&frame](wxKeyEvent& event) {
             if (event.GetKeyCode() == WXK_DELETE && !event.HasAnyModifiers())
                 frame.deleteTimelineSelection();
-            else
+            else if (event.GetKeyCode() != WXK_ESCAPE || !frame.cancelTimelineGesture())
                 event.Skip();
         });
         list->setSelectionDeleter([&frame] { frame.deleteTimelineSelection(); });

@@ -275,6 +275,8 @@ public:
     void noteTimelineMouseEdit();
     // A drop or a resize on the time line begins: the music row as it stands, for followShowEnd after it.
     void noteMusicBeforeMouseEdit() { m_musicBeforeMouseEdit = musicStateBeforeEdit(); }
+    // Escape: a drag or a resize on the time line running ends with nothing changed; false when none ran.
+    bool cancelTimelineGesture();
     bool canUndoTimeline();
     bool canRedoTimeline();
     // False when there was nothing to undo or redo.

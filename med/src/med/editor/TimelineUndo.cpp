@@ -72,6 +72,13 @@ void CSlideshowDivadAvidavFrame::noteTimelineMouseEdit() {
     });
 }
 
+bool CSlideshowDivadAvidavFrame::cancelTimelineGesture() {
+    if (!m_trackList || !m_trackList->cancelGesture()) return false;
+    // Nothing was edited: the music as it stood when the gesture began is not followed by a later edit.
+    m_musicBeforeMouseEdit.reset();
+    return true;
+}
+
 bool CSlideshowDivadAvidavFrame::canUndoTimeline() {
     return m_undoIndex > 0 || (m_undoStepPending && m_undoIndex >= 0);
 }

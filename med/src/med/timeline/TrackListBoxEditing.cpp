@@ -226,6 +226,14 @@ void CTrackListBox::endResize(bool cancel) {
     const bool onSubtitleRow = !cancel && item && item->getRow() == m_subtitleRow.get();
     const bool onMusicRow = !cancel && item && item->getRow() == m_musicRow.get();
     CDynamicRowListBox::endResize(cancel);
+    if (cancel) {
+        // Everything is back where it was: nothing to trim or to follow. The item's picture was drawn
+        // for the size it had while it was resized.
+        if (auto* cached = dynamic_cast<CTrackListBoxCommonItem*>(item.get())) cached->clearCachedBitmap();
+        m_subtitleAnchors.clear();
+        computeLines(-1, -1);
+        return;
+    }
     if (onSubtitleRow) m_subtitleRow->relayout();
     if (onMusicRow) m_musicRow->relayout();
     const double t = m_pictureRow->getEndTime();
