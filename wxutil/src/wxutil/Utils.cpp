@@ -1,6 +1,7 @@
 #include "wxutil/Utils.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <climits>
 #include <clocale>
@@ -325,13 +326,24 @@ void placeCentredOn(wxWindow* window, wxWindow* reference) {
     // A window shown again after another of its kind went may be mapped where the manager puts it, and a
     // window may take its final size when shown: once shown, it is centred again.
     auto pending = std::make_shared<bool>(true);
+    auto shownAt = std::make_shared<std::chrono::steady_clock::time_point>();
     wxWeakRef<wxWindow> held(reference);
-    window->Bind(wxEVT_SHOW, [window, held, pending, size](wxShowEvent& event) {
+    window->Bind(wxEVT_SHOW, [window, held, pending, shownAt, size](wxShowEvent& event) {
         event.Skip();
         if (!event.IsShown() || !*pending) return;
         *pending = false;
+        *shownAt = std::chrono::steady_clock::now();
         window->CallAfter([window, held, size] {
             if (window->IsShown()) placeCentredNow(window, held.get(), size);
+        });
+    });
+    // The toolkit may still grow it to its contents after it is shown: it stays centred while it settles,
+    // long before a user could have moved it.
+    window->Bind(wxEVT_SIZE, [window, held, pending, shownAt](wxSizeEvent& event) {
+        event.Skip();
+        if (*pending || std::chrono::steady_clock::now() - *shownAt > std::chrono::seconds(2)) return;
+        window->CallAfter([window, held] {
+            if (window->IsShown()) placeCentredNow(window, held.get());
         });
     });
 }
