@@ -1024,12 +1024,15 @@ TEST_F(ProgramProduces, AnUnfinishedRunLeavesTheOldFileAsItWasAndNothingBesideIt
         } else {
             const pid_t producer = start(args);
             ASSERT_GT(producer, 0);
-            pid_t slave = 0;
-            ASSERT_TRUE(waitFor([&] { return (slave = slaveOf(producer)) > 0 && encoding(); })) << said();
-            pid_t writer = 0;
-            if (stop == "the encoder's picture writer killed") {
-                ASSERT_TRUE(waitFor([&] { return (writer = pictureWriterOf(slave)) > 0; }));
-            }
+            // The slave that encodes, its picture writer at work: a slave started ahead that has not
+            // connected yet would be replaced by a fresh one.
+            pid_t slave = 0, writer = 0;
+            ASSERT_TRUE(waitFor([&] {
+                for (slave = 0; (slave = childNamed(producer, "mge_slv_kmf2", slave)) > 0;)
+                    if ((writer = pictureWriterOf(slave)) > 0 && encoding()) return true;
+                return false;
+            })) << said();
+            if (stop != "the encoder's picture writer killed") writer = 0;
             const bool together = stop == "the producer and its encoder killed at once";
             if (together) {
                 // As a session's end or the memory killer ends them: no process is left to clean up. Stopped
