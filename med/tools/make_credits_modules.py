@@ -36,7 +36,7 @@ MODULES = [
     ("ct_scrolling", "med.creditsmodules.scrolling.thanks", "Thanks", [
         line("med.creditsmodules.line.thanks", "Thanks to", 0.1, 0.0, 0.8, 0.1, 20, "left", "bold", "italic", "#FFFF80")]),
     ("ct_fading", "med.creditsmodules.fading.title", "Title page", [
-        line("med.creditsmodules.line.title", "Movie title", 0.1, 0.35, 0.8, 0.2, 40, "center", "bold", color="#FFFFFF"),
+        line("med.creditsmodules.line.title", "Movie title", 0.1, 0.35, 0.8, 0.2, 34, "center", "bold", color="#FFFFFF"),
         line("med.creditsmodules.line.subtitle", "A film by", 0.1, 0.58, 0.8, 0.1, 18, "center", style="italic", color="#DDDDDD")]),
     ("ct_fading", "med.creditsmodules.fading.role", "Role and name", [
         line("med.creditsmodules.line.role", "Director", 0.1, 0.35, 0.8, 0.1, 20, "center", style="italic", color="#DDDDDD"),

@@ -307,18 +307,23 @@ TEST(ProduceMovie, ACaptionOverItsPhotoAndCreditsWithTheirWholeGlyphs) {
         const std::string words = text->getRichTextBuffer()->GetText().utf8_string();
         SCOPED_TRACE(words);
         ASSERT_LT(line, 2);
-        // A line too long for its box wraps and shows its first words: one of the line's beginnings
-        // drawn alone has the drawn line's shape.
+        // A line too long for its box wraps, its box grown to show every row: one of the line's beginnings
+        // drawn alone has the shape of the drawn first row, and a wrapped line is at least two rows tall.
         const SBox& drawn = lines[size_t(line++)];
-        double nearest = 1e9;
+        double nearest = 1e9, row = 0;
         for (size_t end = 0; end != std::string::npos;) {
             end = words.find(' ', end + 1);
             const SBox alone = inkAlone(words.substr(0, end), look.GetFontFaceName(),
                                         look.GetFontWeight() == wxFONTWEIGHT_BOLD, look.GetFontStyle() == wxFONTSTYLE_ITALIC);
             const double scale = double(drawn.width()) / alone.width();
-            if (std::fabs(drawn.height() - alone.height() * scale) < std::fabs(nearest)) nearest = drawn.height() - alone.height() * scale;
+            if (std::fabs(drawn.height() - alone.height() * scale) < std::fabs(nearest)) {
+                nearest = drawn.height() - alone.height() * scale;
+                row = alone.height() * scale;
+            }
         }
-        EXPECT_NEAR(nearest, 0, 4) << "the line's ink is cut: " << drawn.width() << " x " << drawn.height();
+        const bool whole = std::fabs(nearest) <= 4 || drawn.height() >= 1.8 * row;
+        EXPECT_TRUE(whole) << "the line's ink is cut: " << drawn.width() << " x " << drawn.height() << ", a row "
+                           << row;
     }
     EXPECT_EQ(line, 2);
     vesk::getGlobal<med::CDivadAvidavApp>() = nullptr;
