@@ -48,17 +48,23 @@ export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory MESA_SHADER_CACHE_DISABLE=true
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 
 campaign() {
-  local target=$1 own="$results/$1" path starts=()
+  local target=$1 own="$results/$1" path starts=() folders=()
   # Each target in folders of its own: what it writes stays there, and two targets never meet.
   mkdir -p "$own/corpus" "$own/home" "$own/tmp" "$own/run"
   chmod 700 "$own/run"
+  # Seed files go into the fresh folder: a campaign takes folders only.
   for path in $(seeds_of "$target"); do
-    [ -e "$path" ] && starts+=("$path")
+    if [ -d "$path" ]; then
+      starts+=("$path")
+      folders+=("$path")
+    elif [ -f "$path" ]; then
+      cp "$path" "$own/corpus/" && starts+=("$path")
+    fi
   done
   local status=0 runs
   HOME="$own/home" TMPDIR="$own/tmp" XDG_RUNTIME_DIR="$own/run" nice -n 19 "$build/bin/$target" \
     -max_total_time="$seconds" -rss_limit_mb=2048 -timeout="$timeout" -print_final_stats=1 \
-    -artifact_prefix="$own/" "$own/corpus" "${starts[@]}" > "$own/log" 2>&1 || status=$?
+    -artifact_prefix="$own/" "$own/corpus" "${folders[@]}" > "$own/log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$own/log" | tail -1)
   if [ "$status" = 0 ]; then
     printf 'clean  %-36s %12s runs  %d seeds\n' "$target" "${runs:-?}" "${#starts[@]}"
