@@ -77,19 +77,34 @@ class Wizard:
         self.next("Settings")
 
     def choose_transition(self, name):
-        """Opens the transition list and walks down to name by keyboard; the box then shows it."""
-        self.click(TRANSITIONS)
-        time.sleep(0.8 * journey.SCALE)
-        for _ in range(TRANSITION_ORDER.index(name)):
-            self.j.key("Down")
-        self.j.key("Return")
-
-        def shown():
+        """Opens the transition list and walks to name by keyboard; the box then shows it. Where the list
+        opens with its highlight depends on the toolkit: what the box shows after a walk sets the next."""
+        def box():
             # Light letters on the skin's grey face.
-            text = self.j.ocr(self.j.crop(self.shot("transition"), *TRANSITION_BOX, label="box"), invert=True,
-                              threshold=40)
-            return name.lower() in text.lower()
-        self.j.wait("the transition box to show %r" % name, shown)
+            return self.j.ocr(self.j.crop(self.shot("transition"), *TRANSITION_BOX, label="box"), invert=True,
+                              threshold=40).lower()
+
+        def walk(steps):
+            before = self.j.names()
+            self.click(TRANSITIONS)
+            # The keys go to the list once it is open.
+            self.j.new_window(before, timeout=10)
+            for _ in range(abs(steps)):
+                self.j.key("Down" if steps > 0 else "Up")
+            self.j.key("Return")
+            self.j.wait("the transition list closed", lambda: set(self.j.names()) <= set(before), timeout=10)
+
+        walk(TRANSITION_ORDER.index(name))
+        for _ in range(2):
+            text = box()
+            if name.lower() in text:
+                return
+            # The entry shown, the longest name that matches first ("Random from: Fade" before "Random").
+            shown = [t for t in sorted(TRANSITION_ORDER, key=len, reverse=True) if t.lower() in text]
+            if not shown:
+                break
+            walk(TRANSITION_ORDER.index(name) - TRANSITION_ORDER.index(shown[0]))
+        self.j.wait("the transition box to show %r" % name, lambda: name.lower() in box())
 
 
 def choose_files(j, before, folder, row=None, file_type=None):
