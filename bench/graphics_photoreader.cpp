@@ -92,6 +92,8 @@ void gifRound() {
     if (!gif->loadGifData(bytes.data(), bytes.size()) || gif->getFrameCount() != 300) std::abort();
 }
 
+// The pixbuf animation's own interface still counts time in GTimeVal.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 void pixbufRound() {
     GdkPixbufAnimation* animation = gdk_pixbuf_animation_new_from_file(gifPath().c_str(), nullptr);
     if (!animation) std::abort();
@@ -106,6 +108,7 @@ void pixbufRound() {
     g_object_unref(iter);
     g_object_unref(animation);
 }
+G_GNUC_END_IGNORE_DEPRECATIONS
 
 void BM_GdkPixbufGif(benchmark::State& state) { benchratio::runPeer(state, "gif", pixbufRound); }
 
