@@ -308,8 +308,31 @@ private:
         if (start > m_size) return false;
         const uint64_t held = m_size - start, pixelBytes = (bits + 7) / 8;
         // A run-length packet covers up to 128 pixels with its count byte and one pixel.
-        if (runLength) return (width * height + 127) / 128 * (1 + pixelBytes) <= held;
+        if (runLength)
+            return (width * height + 127) / 128 * (1 + pixelBytes) <= held && tgaRunsFit(start, width * height, pixelBytes);
         return width * pixelBytes <= held / height;
+    }
+
+    // The run-length packets must cover every pixel inside the file, and none beyond the last: the decoder
+    // reads on past the end of a stream cut short, into whatever lies after its buffer.
+    bool tgaRunsFit(uint64_t at, uint64_t pixels, uint64_t pixelBytes) {
+        std::vector<uint8_t> block(size_t(1) << 16);
+        uint64_t blockAt = 0, blockLength = 0;
+        for (uint64_t covered = 0; covered < pixels;) {
+            if (at >= m_size) return false;
+            if (at < blockAt || at >= blockAt + blockLength) {
+                blockAt = at;
+                blockLength = std::min<uint64_t>(block.size(), m_size - at);
+                if (!m_read(at, block.data(), size_t(blockLength))) return false;
+            }
+            const uint8_t packet = block[size_t(at - blockAt)];
+            const uint64_t count = (packet & 0x7F) + 1;
+            if (count > pixels - covered) return false;
+            at += 1 + ((packet & 0x80) ? pixelBytes : count * pixelBytes);
+            if (at > m_size) return false;
+            covered += count;
+        }
+        return true;
     }
 
     bool bmpFits() {

@@ -306,6 +306,7 @@ TEST(PhotoReader, HostilePicturesAreRefusedWithoutTheirClaimedBytes) {
         {"psd-claims-16384-square", "p.tif", 0},              // 16,384 x 16,384 x 4 x 16 bits in 40 bytes
         {"psd-rle-row-longer-than-its-row", "p.jpg", 0},      // run-length data past its row inside FreeImage
         {"tga-claims-16384-square", "p.png", 0},              // 16,384 x 16,384 x 32 bits in 18 bytes
+        {"tga-rle-cut-short", "p.jpg", 0},                    // its packets end before its pixels: read on inside FreeImage
         {"ppm-claims-16384-square", "p.bmp", 0},              // formats the program does not take
         {"pfm-claims-16384-square", "p.gif", 0},
         {"hdr-claims-16384-square", "p.jpg", 0},
