@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -317,35 +318,60 @@ wxSize placeCentredNow(wxWindow* window, wxWindow* reference, wxSize atLeast = w
     return size;
 }
 
+// What a window waiting to be centred again holds: one per window, whatever the number of showings.
+struct CCentring {
+    wxWeakRef<wxWindow> reference;
+    wxSize size;
+    bool pending = false;
+    std::chrono::steady_clock::time_point shownAt;
+};
+
+std::map<wxWindow*, std::shared_ptr<CCentring>>& centrings() {
+    static std::map<wxWindow*, std::shared_ptr<CCentring>> held;
+    return held;
+}
+
 }  // namespace
 
 void placeCentredOn(wxWindow* window, wxWindow* reference) {
     if (!window) return;
     const wxSize size = placeCentredNow(window, reference);
     if (window->IsShown()) return;
-    // A window shown again after another of its kind went may be mapped where the manager puts it, and a
-    // window may take its final size when shown: once shown, it is centred again.
-    auto pending = std::make_shared<bool>(true);
-    auto shownAt = std::make_shared<std::chrono::steady_clock::time_point>();
-    wxWeakRef<wxWindow> held(reference);
-    window->Bind(wxEVT_SHOW, [window, held, pending, shownAt, size](wxShowEvent& event) {
-        event.Skip();
-        if (!event.IsShown() || !*pending) return;
-        *pending = false;
-        *shownAt = std::chrono::steady_clock::now();
-        window->CallAfter([window, held, size] {
-            if (window->IsShown()) placeCentredNow(window, held.get(), size);
+    auto found = centrings().find(window);
+    if (found == centrings().end()) {
+        auto centring = std::make_shared<CCentring>();
+        found = centrings().emplace(window, centring).first;
+        // A window shown again after another of its kind went may be mapped where the manager puts it, and a
+        // window may take its final size when shown: once shown, it is centred again.
+        window->Bind(wxEVT_SHOW, [window, centring](wxShowEvent& event) {
+            event.Skip();
+            if (!event.IsShown() || !centring->pending) return;
+            centring->pending = false;
+            centring->shownAt = std::chrono::steady_clock::now();
+            window->CallAfter([window, centring, size = centring->size] {
+                if (window->IsShown()) placeCentredNow(window, centring->reference.get(), size);
+            });
         });
-    });
-    // The toolkit may still grow it to its contents after it is shown: it stays centred while it settles,
-    // long before a user could have moved it.
-    window->Bind(wxEVT_SIZE, [window, held, pending, shownAt](wxSizeEvent& event) {
-        event.Skip();
-        if (*pending || std::chrono::steady_clock::now() - *shownAt > std::chrono::seconds(2)) return;
-        window->CallAfter([window, held] {
-            if (window->IsShown()) placeCentredNow(window, held.get());
+        // The toolkit may still grow it to its contents after it is shown: it stays centred while it settles,
+        // long before a user could have moved it.
+        window->Bind(wxEVT_SIZE, [window, centring](wxSizeEvent& event) {
+            event.Skip();
+            if (centring->pending || std::chrono::steady_clock::now() - centring->shownAt > std::chrono::seconds(2))
+                return;
+            window->CallAfter([window, centring] {
+                if (window->IsShown()) placeCentredNow(window, centring->reference.get());
+            });
         });
-    });
+        window->Bind(wxEVT_DESTROY, [window](wxWindowDestroyEvent& event) {
+            event.Skip();
+            if (event.GetEventObject() == window) centrings().erase(window);
+        });
+    }
+    CCentring& centring = *found->second;
+    centring.reference = reference;
+    centring.size = size;
+    centring.pending = true;
+    centring.shownAt = {};
 }
 
 }  // namespace wxutil
