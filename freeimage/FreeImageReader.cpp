@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -308,31 +309,8 @@ private:
         if (start > m_size) return false;
         const uint64_t held = m_size - start, pixelBytes = (bits + 7) / 8;
         // A run-length packet covers up to 128 pixels with its count byte and one pixel.
-        if (runLength)
-            return (width * height + 127) / 128 * (1 + pixelBytes) <= held && tgaRunsFit(start, width * height, pixelBytes);
+        if (runLength) return (width * height + 127) / 128 * (1 + pixelBytes) <= held;
         return width * pixelBytes <= held / height;
-    }
-
-    // The run-length packets must cover every pixel inside the file, and none beyond the last: the decoder
-    // reads on past the end of a stream cut short, into whatever lies after its buffer.
-    bool tgaRunsFit(uint64_t at, uint64_t pixels, uint64_t pixelBytes) {
-        std::vector<uint8_t> block(size_t(1) << 16);
-        uint64_t blockAt = 0, blockLength = 0;
-        for (uint64_t covered = 0; covered < pixels;) {
-            if (at >= m_size) return false;
-            if (at < blockAt || at >= blockAt + blockLength) {
-                blockAt = at;
-                blockLength = std::min<uint64_t>(block.size(), m_size - at);
-                if (!m_read(at, block.data(), size_t(blockLength))) return false;
-            }
-            const uint8_t packet = block[size_t(at - blockAt)];
-            const uint64_t count = (packet & 0x7F) + 1;
-            if (count > pixels - covered) return false;
-            at += 1 + ((packet & 0x80) ? pixelBytes : count * pixelBytes);
-            if (at > m_size) return false;
-            covered += count;
-        }
-        return true;
     }
 
     bool bmpFits() {
@@ -466,6 +444,40 @@ bool acceptableFormat(FREE_IMAGE_FORMAT format) {
     }
 }
 
+// A run-length TGA as the same picture uncompressed: FreeImage's run-length reader takes a buffer from the
+// file's bytes per row and reads on past it, into the heap, when a packet holds more. The packets must
+// cover every pixel inside the file and none beyond the last. False for anything else.
+bool expandTgaRuns(const uint8_t* data, size_t size, std::vector<uint8_t>& raw) {
+    if (size < 18) return false;
+    const auto le16 = [data](size_t at) { return uint64_t(data[at]) | uint64_t(data[at + 1]) << 8; };
+    const uint8_t type = data[2];
+    if (type < 9 || type > 11) return false;
+    const uint64_t map = data[1] == 1 ? le16(5) * ((uint64_t(data[7]) + 7) / 8) : 0;
+    const uint64_t start = 18 + uint64_t(data[0]) + map;
+    const uint64_t pixels = le16(12) * le16(14), pixelBytes = (uint64_t(data[16]) + 7) / 8;
+    if (start > size || pixels == 0 || pixelBytes == 0 || pixelBytes > 4 ||
+        pixels > uint64_t(IFreeImageReader::kMaxPixels) || pixels * pixelBytes > uint64_t(IFreeImageReader::kMaxBytes))
+        return false;
+    raw.assign(data, data + start);
+    raw[2] = uint8_t(type - 8);
+    raw.reserve(size_t(start + pixels * pixelBytes));
+    uint64_t at = start;
+    for (uint64_t covered = 0; covered < pixels;) {
+        if (at >= size) return false;
+        const uint8_t packet = data[at++];
+        const uint64_t count = (packet & 0x7F) + 1;
+        const uint64_t bytes = (packet & 0x80) ? pixelBytes : count * pixelBytes;
+        if (count > pixels - covered || bytes > size - at) return false;
+        if (packet & 0x80)
+            for (uint64_t i = 0; i < count; ++i) raw.insert(raw.end(), data + at, data + at + pixelBytes);
+        else
+            raw.insert(raw.end(), data + at, data + at + bytes);
+        at += bytes;
+        covered += count;
+    }
+    return true;
+}
+
 class CDecoder {
 public:
     ExifFacts exif;
@@ -477,6 +489,11 @@ public:
             std::vector<uint8_t> bytes;
             if (!readFile(path, bytes)) return nullptr;
             return fromJpegBytes(bytes, flags, headerOnly);
+        }
+        if (format == FIF_TARGA) {
+            std::vector<uint8_t> bytes;
+            if (!readFile(path, bytes) || bytes.size() > size_t(INT_MAX)) return nullptr;
+            return fromMemory(format, bytes.data(), int(bytes.size()), flags, headerOnly);
         }
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
@@ -495,6 +512,12 @@ public:
             return fromJpegBytes(bytes, flags, headerOnly);
         }
         if (!claimsFit(format, data, size_t(size))) return nullptr;
+        std::vector<uint8_t> raw;
+        if (format == FIF_TARGA && size >= 18 && data[2] >= 9 && data[2] <= 11) {
+            if (!expandTgaRuns(data, size_t(size), raw) || raw.size() > size_t(INT_MAX)) return nullptr;
+            data = raw.data();
+            size = int(raw.size());
+        }
         FIMEMORY* memory = FreeImage_OpenMemory(const_cast<uint8_t*>(data), DWORD(size));
         if (!memory) return nullptr;
         FIBITMAP* dib = FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS);

@@ -358,6 +358,34 @@ TEST(PhotoReader, PsdAndTgaPicturesAreRead) {
     }
 }
 
+// A run-length TGA of few bytes whose runs cover several rows each (6 x 48, four runs of 72 pixels, rows
+// from the bottom): FreeImage's own run-length reader read these past its buffer.
+TEST(PhotoReader, RunLengthTgaRunsAcrossRowsGiveTheirColours) {
+    std::vector<uint8_t> tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 48, 0, 24, 0};
+    const uint8_t colours[4][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 255, 255}};  // B, G, R
+    for (const auto& colour : colours) tga.insert(tga.end(), {0xC7, colour[0], colour[1], colour[2]});
+    const std::string path = testing::TempDir() + "/runs.tga";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(tga.data()), std::streamsize(tga.size()));
+    auto memory = vesk::getGlobal<IFreeImageFactory>()->createMemoryReader(tga.data(), int(tga.size()));
+    auto file = vesk::getGlobal<IFreeImageFactory>()->createFileReader(wide(path));
+    for (IFreeImageReader* r : {memory.get(), file.get()}) {
+        const Pixels p = copied(*r);
+        ASSERT_EQ(p.width, 6);
+        ASSERT_EQ(p.height, 48);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 6; ++x) {
+                SCOPED_TRACE(testing::Message() << x << "," << y);
+                const uint8_t* expected = colours[(47 - y) / 12];
+                const uint8_t* got = p.at(x, y);
+                EXPECT_EQ(got[0], expected[0]);
+                EXPECT_EQ(got[1], expected[1]);
+                EXPECT_EQ(got[2], expected[2]);
+                if (testing::Test::HasFailure()) return;
+            }
+    }
+    std::remove(path.c_str());
+}
+
 TEST(PhotoReader, OneDecodedPictureAtATime) {
     auto first = reader("plain.jpg");
     first->load();
