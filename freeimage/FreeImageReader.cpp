@@ -692,7 +692,8 @@ void CFreeImageReader::load() {
                 const double w = FreeImage_GetWidth(m_picture), h = FreeImage_GetHeight(m_picture);
                 const double turnedWidth = std::abs(w * std::cos(angle)) + std::abs(h * std::sin(angle)) + 2;
                 const double turnedHeight = std::abs(w * std::sin(angle)) + std::abs(h * std::cos(angle)) + 2;
-                if (turnedWidth * turnedHeight * 4 > double(IFreeImageReader::kMaxBytes)) {
+                if (turnedWidth * turnedHeight > double(IFreeImageReader::kMaxPixels) ||
+                    turnedWidth * turnedHeight * 4 > double(IFreeImageReader::kMaxBytes)) {
                     FreeImage_Unload(m_picture);
                     m_picture = nullptr;
                 } else if (FIBITMAP* rotated = FreeImage_Rotate(m_picture, degrees, &margin)) {

@@ -300,6 +300,7 @@ TEST(PhotoReader, HostilePicturesAreRefusedWithoutTheirClaimedBytes) {
         {"tiff-width-tag-claims-2.4gb", "p.tif", 0},          // a width of 600 million values
         {"tiff-width-tag-repeated", "p.tif", 0},              // 4 wide, then 600 million wide
         {"tiff-strip-turned-freely", "p.tif", 0.7853981633974483},  // 16 x 65,536 turned: 8.6 GB
+        {"jpeg-strip-turned-freely", "p.jpg", 0.7853981633974483},  // 26,400 x 5 turned: 349 million pixels
         {"xpm-cut-short", "p.png", 0},                        // XPM, read past its end inside FreeImage
         {"pbm-width-4294967295", "p.jpg", 0},                 // a crash inside FreeImage's PNM reader
         {"sunraster-colour-map-crash", "p.png", 0},           // a crash inside its Sun raster reader
