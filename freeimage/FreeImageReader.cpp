@@ -148,7 +148,9 @@ bool readFile(const std::string& path, std::vector<uint8_t>& out) {
 
 // Whether a JPEG ends before its end marker: its segments are walked as the decoder walks them, and the
 // coded data after each scan header up to the next marker. The decoder makes grey of what is missing
-// without failing, so such a picture shows in part: it is refused as a damaged one is.
+// without failing, so such a picture shows in part: it is refused as a damaged one is. So is one too short
+// for the pixels its frame claims: Huffman coding takes at least a bit for each 8 x 8 block of the fullest
+// component (a 122-byte file claiming 3,872 x 65,280 pixels was decoded into 1.7 GB of grey).
 bool jpegCutShort(const uint8_t* data, size_t size) {
     if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
     for (size_t at = 2;;) {
@@ -161,6 +163,12 @@ bool jpegCutShort(const uint8_t* data, size_t size) {
         if (size - at < 2) return true;
         const size_t length = size_t(data[at]) << 8 | data[at + 1];
         if (length < 2 || length > size - at) return true;
+        const bool huffmanFrame = marker >= 0xC0 && marker <= 0xC7 && marker != 0xC4;
+        if (huffmanFrame && length >= 7) {
+            const uint64_t height = uint64_t(data[at + 3]) << 8 | data[at + 4];
+            const uint64_t width = uint64_t(data[at + 5]) << 8 | data[at + 6];
+            if (uint64_t(size) * 8 < (width + 7) / 8 * ((height + 7) / 8)) return true;
+        }
         at += length;
         if (marker != 0xDA) continue;
         // Coded data: a 0xFF is followed by a stuffed 0, a restart marker or more 0xFF before a marker.

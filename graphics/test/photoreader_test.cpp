@@ -235,6 +235,8 @@ TEST(PhotoReader, FailuresNameTheSource) {
 // decoder asked for one.
 constexpr size_t kHugeAllocation = size_t(1) << 30;
 std::atomic<bool> g_hugeAsked{false};
+// The largest allocation asked for since it was last set to 0.
+std::atomic<size_t> g_largestAsked{0};
 
 }  // namespace
 
@@ -244,6 +246,8 @@ extern "C" void* malloc(size_t size) {
         g_hugeAsked = true;
         errno = ENOMEM;
         return nullptr;
+    }
+    for (size_t largest = g_largestAsked; size > largest && !g_largestAsked.compare_exchange_weak(largest, size);) {
     }
     return __libc_malloc(size);
 }
@@ -301,6 +305,7 @@ TEST(PhotoReader, HostilePicturesAreRefusedWithoutTheirClaimedBytes) {
         {"tiff-width-tag-repeated", "p.tif", 0},              // 4 wide, then 600 million wide
         {"tiff-strip-turned-freely", "p.tif", 0.7853981633974483},  // 16 x 65,536 turned: 8.6 GB
         {"jpeg-strip-turned-freely", "p.jpg", 0.7853981633974483},  // 26,400 x 5 turned: 349 million pixels
+        {"jpeg-claims-3872-by-65280", "p.jpg", 0},            // 253 million pixels in 122 bytes
         {"xpm-cut-short", "p.png", 0},                        // XPM, read past its end inside FreeImage
         {"pbm-width-4294967295", "p.jpg", 0},                 // a crash inside FreeImage's PNM reader
         {"sunraster-colour-map-crash", "p.png", 0},           // a crash inside its Sun raster reader
@@ -321,6 +326,7 @@ TEST(PhotoReader, HostilePicturesAreRefusedWithoutTheirClaimedBytes) {
         const std::string path = testing::TempDir() + "/" + c.name;
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         g_hugeAsked = false;
+        g_largestAsked = 0;
         auto memory = vesk::getGlobal<IFreeImageFactory>()->createMemoryReader(bytes.data(), int(bytes.size()));
         auto file = vesk::getGlobal<IFreeImageFactory>()->createFileReader(wide(path));
         for (IFreeImageReader* r : {memory.get(), file.get()}) {
@@ -328,6 +334,7 @@ TEST(PhotoReader, HostilePicturesAreRefusedWithoutTheirClaimedBytes) {
             EXPECT_THROW(r->load(), CError);
         }
         EXPECT_FALSE(g_hugeAsked) << "a decoder was asked for the claimed bytes";
+        EXPECT_LT(g_largestAsked, size_t(256) << 20) << "a decoder was asked for the claimed bytes";
         std::remove(path.c_str());
     }
     // A free turn of a picture of ordinary size is still made.
