@@ -87,10 +87,13 @@ def run(j):
     shutil.copyfile(path, os.path.join(folder, "autosave.tmp"))
     j.start()
     question = j.window("Found an autosave file", timeout=30)
-    x, y, w, h = frame(j, question)
-    j.check(x >= 0 and y >= 0 and x + w <= SCREEN[2] and y + h <= SCREEN[3], "the question whole on the screen")
-    j.check(abs(x + w / 2 - SCREEN[2] / 2) <= 150 and abs(y + h / 2 - SCREEN[3] / 2) <= 150,
-            "the question in the middle of the screen, not in its corner: %r" % frame(j, question))
+
+    def in_the_middle():
+        # The main window may still be settling when the question is mapped: it is centred again once shown.
+        x, y, w, h = frame(j, question)
+        whole = x >= 0 and y >= 0 and x + w <= SCREEN[2] and y + h <= SCREEN[3]
+        return whole and abs(x + w / 2 - SCREEN[2] / 2) <= 150 and abs(y + h / 2 - SCREEN[3] / 2) <= 150
+    j.wait("the question whole on the screen and in its middle, not in its corner", in_the_middle, timeout=10)
     j.key("Escape", window=question)
     j.gone("Found an autosave file", timeout=10)
     j.close_programs()
