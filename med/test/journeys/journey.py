@@ -493,7 +493,7 @@ class Journey:
         """The time line's items (kind: a part of the item's class, "PictureItem"), in time order; waits until
         there are count of them."""
         def found():
-            listed = [i for c in self.window_map(window)["controls"] for i in c.get("items", [])
+            listed = [dict(i, window=window) for c in self.window_map(window)["controls"] for i in c.get("items", [])
                       if not kind or kind in i["kind"]]
             return len(listed) >= count and sorted(listed, key=lambda i: (i["row"], i["from"]))
         return self.wait("%d items %s on the time line of window %s" % (count, kind or "", window), found)
@@ -535,6 +535,13 @@ class Journey:
             self.at_screen(*control["point"], double=double)
         else:
             self.at_screen(*self.middle(control.get("seen", control["rect"])), double=double)
+        if "chosen" in control and "window" in control and not double:
+            # A time-line item: the keys that follow act on it once the list has taken the click.
+            def chosen():
+                return any(i.get("chosen") for c in self.window_map(control["window"])["controls"]
+                           for i in c.get("items", []) if (i["row"], i["index"]) == (control["row"], control["index"]))
+            self.wait("the %s at %.2f s chosen after a click on it" % (control["kind"], control["from"]), chosen,
+                      timeout=10)
 
     def in_window(self, window, rect):
         """A screen rectangle (x, y, w, h) in the coordinates of window's own screenshot."""

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <set>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -221,8 +222,11 @@ void writeItems(CJson& json, CDynamicRowListBox* list) {
         double from, to;
         wxRect bounds;
         std::vector<wxPoint> hits;
+        bool chosen;
     };
     std::map<std::pair<int, int>, SFound> found;
+    std::set<const CDynamicRowListBoxRowItem*> chosen;
+    for (const auto& item : list->getSelection()) chosen.insert(item.get());
     const wxSize size = list->GetClientSize();
     const int step = 2;
     for (int y = 0; y < size.y; y += step)
@@ -234,7 +238,7 @@ void writeItems(CJson& json, CDynamicRowListBox* list) {
             auto [entry, added] = found.try_emplace({row, index});
             if (added) {
                 entry->second = SFound{row, index, className(typeid(*item)), item->getFrom(), item->getTo(),
-                                       wxRect(x, y, 1, 1), {}};
+                                       wxRect(x, y, 1, 1), {}, chosen.count(item) > 0};
             }
             entry->second.bounds.Union(wxRect(x, y, 1, 1));
             entry->second.hits.emplace_back(x, y);
@@ -282,6 +286,7 @@ void writeItems(CJson& json, CDynamicRowListBox* list) {
         json.separate();
         json.number(item.to);
         json.field("rect", wxRect(item.bounds.GetTopLeft() + origin, item.bounds.GetSize()));
+        json.field("chosen", item.chosen);
         json.key("point");
         json.open('[');
         json.separate();
