@@ -31,12 +31,24 @@ class ProgramTest(unittest.TestCase):
         cls.server = None
         if not shutil.which("Xvfb") or not shutil.which("xdotool"):
             return
-        read, write = os.pipe()
-        cls.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten",
-                                       "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            cls.display = ":" + f.readline().strip()
+        # The display is used once a client is served on it; on a busy machine a server can still go, or
+        # not answer, after naming its number: then another.
+        for attempt in range(3):
+            read, write = os.pipe()
+            cls.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                                           "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL)
+            os.close(write)
+            with os.fdopen(read) as f:
+                cls.display = ":" + f.readline().strip()
+            deadline = time.time() + 30
+            while cls.server.poll() is None and time.time() < deadline:
+                if cls.display != ":" and xdotool("getdisplaygeometry").returncode == 0:
+                    return
+                time.sleep(0.2)
+            cls.server.kill()
+            cls.server.wait()
+        raise RuntimeError("no Xvfb display of its own answered")
 
     @classmethod
     def tearDownClass(cls):
